@@ -172,5 +172,25 @@ TEST_F(TrustTest, TwoRunsAtOnceEachActOnTheirOwnFile) {
   EXPECT_EQ(ReadFile(Work("data/f.bin")), "payload");
 }
 
+TEST_F(TrustTest, FailuresNameTheirReasonWithoutPasswords) {
+  const std::string port = std::to_string(test::FreeLoopbackPort());
+  const struct {
+    std::string Url, Line;
+  } cases[] = {
+      {"http://127.0.0.1:" + port + "/x.bin",
+       "File not found : http://127.0.0.1:" + port + "/x.bin (connection refused)"},
+      {"http://user:secret@127.0.0.1:" + port + "/x.bin",
+       "File not found : http://127.0.0.1:" + port + "/x.bin (connection refused)"},
+      {"http://no-such-host.invalid/x.bin",
+       "File not found : http://no-such-host.invalid/x.bin (host not found)"},
+  };
+  for (const auto& c : cases) {
+    Lines.clear();
+    EXPECT_FALSE(Engine.URLGetFile(c.Url, false, Work("data/")));
+    EXPECT_EQ(Lines.back(), "[2 - 1] " + c.Line);
+    EXPECT_EQ(AllLines().find("secret"), std::string::npos) << AllLines();
+  }
+}
+
 }  // namespace
 }  // namespace lw
